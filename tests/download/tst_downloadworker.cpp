@@ -27,7 +27,9 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
 
 using testsupport::filesIn;
 using testsupport::HttpRoute;
@@ -93,6 +95,40 @@ QByteArray ReadFile(const QString& path) {
 bool WriteFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+bool SetAttribute(const QString& path, const char* name, const QByteArray& value) {
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                      size_t(value.size()), 0) == 0;
+}
+
+QByteArray AttributeOf(const QString& path, const char* name) {
+    char value[4096];
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return size >= 0 ? QByteArray(value, size) : QByteArray();
+}
+
+// One answer of the server from versions (a tag each): "STATUS TAG" for the
+// whole body, "206 FROM-TO TAG" for a part of a total of the body's size
+// ("FROM-TO/TOTAL" for another, "*" for none), and "cut N" after one to
+// close the connection after N bytes of it.
+HttpRoute Answer(const QString& spec, const QMap<QByteArray, QByteArray>& versions) {
+    const QStringList words = spec.split(' ');
+    const bool part = words[0] == "206";
+    const QByteArray tag = words[part ? 2 : 1].toUtf8();
+    const QByteArray body = versions.value(tag);
+    HttpRoute route{words[0].toInt(), "image/jpeg", body, {{"ETag", '"' + tag + '"'}}};
+    if (part) {
+        const QStringList range = words[1].split(QRegularExpression("[-/]"));
+        const qint64 from = range[0].toLongLong();
+        route.body = body.mid(from, range[1].toLongLong() - from + 1);
+        route.headers.append(
+            {"Content-Range", "bytes " + words[1].toUtf8() +
+                                  (range.size() > 2 ? "" : "/" + QByteArray::number(body.size()))});
+    }
+    if (words.contains("cut"))
+        route.cutAfter = words.last().toLongLong();
+    return route;
 }
 
 // The size of a file this process holds open in folder without a name there,
@@ -391,6 +427,160 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].headers.value("range"), "bytes=" + QByteArray::number(kept) + '-');
         QCOMPARE(requests[0].headers.value("if-range"), QByteArray("\"v1\""));
+    }
+
+    // A file is saved only when its bytes reach the total the server gave. A
+    // part is joined to the file only when it is the one asked for, of the
+    // version the file came from (If-Range), and the rest of a file that came
+    // short is asked for; any other part starts the file over, and a server
+    // that only ever sends parts fails with the reason.
+    void partsAreJoinedOnlyWhenTheyFit_data() {
+        QTest::addColumn<int>("kept"); // bytes a run before left, received under "v1"
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("asked"); // "FROM- TAG" of each request, "-" for the whole
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("part short of the total")
+            << 120000 << QStringList{"206 120000-120099 v1", "206 120100-299999 v1"}
+            << QStringList{"120000- v1", "120100- v1"} << "saved v1";
+        QTest::newRow("part not asked for")
+            << 0 << QStringList{"206 0-99 v1", "200 v1"} << QStringList{"-", "-"} << "saved v1";
+        QTest::newRow("part of another version")
+            << 120000 << QStringList{"206 120000-299999 v2", "200 v2"}
+            << QStringList{"120000- v1", "-"} << "saved v2";
+        QTest::newRow("another part than asked")
+            << 120000 << QStringList{"206 100000-299999 v1", "200 v1"}
+            << QStringList{"120000- v1", "-"} << "saved v1";
+        QTest::newRow("part of an unknown total")
+            << 120000 << QStringList{"206 120000-299999/* v1", "200 v1"}
+            << QStringList{"120000- v1", "-"} << "saved v1";
+        QTest::newRow("parts of two totals")
+            << 120000
+            << QStringList{"206 120000-120099 v1", "206 120100-299999/400000 v1", "200 v1"}
+            << QStringList{"120000- v1", "120100- v1", "-"} << "saved v1";
+        QTest::newRow("cut whole answer")
+            << 0 << QStringList{"200 v1 cut 150000", "206 150000-299999 v1"}
+            << QStringList{"-", "150000- v1"} << "saved v1";
+        QTest::newRow("only ever a part")
+            << 0 << QStringList{"206 0-99 v1"} << QStringList{"-", "-", "-"}
+            << "failed big.jpg: server sent another part of the file";
+    }
+    void partsAreJoinedOnlyWhenTheyFit() {
+        QFETCH(int, kept);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, outcome);
+        const QMap<QByteArray, QByteArray> versions{{"v1", BinaryBody(300000)},
+                                                    {"v2", BinaryBody(300005).mid(5)}};
+        QList<HttpRoute> routes;
+        for (const QString& answer : answers)
+            routes.append(Answer(answer, versions));
+        server->setRoutes("/big.jpg", routes);
+        if (kept > 0) {
+            const QString part = Path("big.jpg.part");
+            QVERIFY(WriteFile(part, versions["v1"].left(kept)));
+            QVERIFY(SetAttribute(part, "user.quillmar.source", server->url("big.jpg").toUtf8()));
+            QVERIFY(SetAttribute(part, "user.quillmar.validator", "\"v1\""));
+        }
+
+        const auto reports = Run(Job({"big.jpg"}));
+        QVERIFY(reports);
+        QStringList sent;
+        for (const testsupport::HttpRequest& request : server->requests())
+            sent << (request.headers.value("range").mid(6) + ' ' +
+                     request.headers.value("if-range").replace('"', ""))
+                        .trimmed();
+        QCOMPARE(sent.replaceInStrings(QRegularExpression("^$"), "-"), asked);
+        const QStringList finished =
+            reports->Lines().filter(QRegularExpression("^(saved|failed) "));
+        if (outcome.startsWith("saved ")) {
+            QCOMPARE(finished, QStringList({"saved big.jpg"}));
+            QVERIFY(ReadFile(Path("big.jpg")) == versions[outcome.mid(6).toUtf8()]);
+            QCOMPARE(filesIn(folder->path()), QStringList({"big.jpg"}));
+        } else {
+            QCOMPARE(finished, QStringList({outcome}));
+            QCOMPARE(filesIn(folder->path()), QStringList());
+        }
+    }
+
+    // A partial file that is not only ours (it has another name too, as a
+    // backup made with hard links), or whose mark could carry a header of
+    // its own into the request, is not continued: the file is fetched whole
+    // beside it, leaving the other name as it was.
+    void untrustedPartialsAreNotContinued_data() {
+        QTest::addColumn<QByteArray>("validator");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("hard link") << QByteArray("\"v1\"") << true;
+        QTest::newRow("line break") << QByteArray("\"v1\"\r\nX-Injected: yes") << false;
+        QTest::newRow("nul") << QByteArray("\"v1\"\0X-Injected: yes", 21) << false;
+        QTest::newRow("tab") << QByteArray("\"v1\"\tx") << false;
+        QTest::newRow("delete") << QByteArray("\"v1\"\x7f") << false;
+    }
+    void untrustedPartialsAreNotContinued() {
+        QFETCH(QByteArray, validator);
+        QFETCH(bool, linked);
+        const QByteArray body = BinaryBody(300000);
+        HttpRoute route{200, "image/jpeg", body, {{"ETag", "\"v1\""}}};
+        route.ranges = true;
+        server->setRoute("/big.jpg", route);
+        const QString part = Path("big.jpg.part");
+        QVERIFY(WriteFile(part, body.left(100000)));
+        QVERIFY(SetAttribute(part, "user.quillmar.source", server->url("big.jpg").toUtf8()));
+        QVERIFY(SetAttribute(part, "user.quillmar.validator", validator));
+        QTemporaryDir backup;
+        const QString other = backup.filePath("big.jpg.part");
+        QVERIFY(!linked || ::link(QFile::encodeName(part).constData(),
+                                  QFile::encodeName(other).constData()) == 0);
+
+        const auto reports = Run(Job({"big.jpg"}));
+        QVERIFY(reports);
+        QCOMPARE(reports->Lines("saved "), QStringList({"big.jpg"}));
+        QVERIFY(ReadFile(Path("big.jpg")) == body);
+        const QList<testsupport::HttpRequest> requests = server->requests();
+        QCOMPARE(requests.size(), 1);
+        for (const QByteArray header : {"range", "if-range", "x-injected"})
+            QVERIFY(!requests[0].headers.contains(header));
+        if (linked) {
+            QVERIFY(ReadFile(other) == body.left(100000));
+            QVERIFY(ReadFile(part) == body.left(100000));
+        }
+    }
+
+    // A user name and password in a picture's or its page's address reach
+    // neither the file's attributes nor its info file; query and fragment stay.
+    void loginsAreNotWrittenOntoFiles() {
+        server->setFile("/p.jpg", "picture", "image/jpeg");
+        const QString login =
+            QStringLiteral("http://alice:s3cret@127.0.0.1:%1/").arg(server->port());
+        DownloadJob job;
+        job.Add(folder->path(), "p.jpg", login + "p.jpg?size=big");
+        job.Rules.Page = QUrl(login + "gallery.html?id=7#top");
+        job.WriteInfo = true;
+        const auto reports = Run(job);
+        QVERIFY(reports);
+        QCOMPARE(reports->Lines("saved "), QStringList({"p.jpg"}));
+        QCOMPARE(AttributeOf(Path("p.jpg"), "user.xdg.origin.url"),
+                 server->url("p.jpg?size=big").toUtf8());
+        QCOMPARE(AttributeOf(Path("p.jpg"), "user.xdg.referrer.url"),
+                 server->url("gallery.html?id=7#top").toUtf8());
+        const QByteArray info = ReadFile(Path("p.jpg.json"));
+        QVERIFY(info.contains("p.jpg?size=big") && info.contains("gallery.html?id=7#top"));
+        QVERIFY2(!info.contains("alice") && !info.contains("s3cret"), info.constData());
+    }
+
+    // A highly compressed answer (128 MiB from 130 KB) under a speed limit is
+    // saved whole: the pace counts the bytes that come over the connection,
+    // and none of the decoded ones wait in memory.
+    void compressedAnswerIsPacedByItsBytesOnTheWire() {
+        const QByteArray zeros(128 * 1024 * 1024, '\0');
+        server->setRoute(
+            "/flat.bmp",
+            {200, "image/bmp", qCompress(zeros, 9).mid(4), {{"Content-Encoding", "deflate"}}});
+        DownloadJob job = Job({"flat.bmp"});
+        job.Rules.MaxBytesPerSecond = 32 * 1024 * 1024;
+        const auto reports = Run(job);
+        QVERIFY(reports);
+        QCOMPARE(reports->Lines("saved "), QStringList({"flat.bmp"}));
+        QCOMPARE(QFileInfo(Path("flat.bmp")).size(), zeros.size());
     }
 
     // Paused, a job holds no transfer and the others go on: cancelling one of
